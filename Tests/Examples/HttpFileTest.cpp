@@ -215,6 +215,8 @@ TEST_P(HttpUnreachable, IsReportedWithItsReason)
     std::string url = row.url;
     if (std::size_t const at = url.find("TLSPORT"); at != std::string::npos)
         url.replace(at, 7, server.TLSPort());
+    if (std::size_t const at = url.find("HTTPPORT"); at != std::string::npos)
+        url.replace(at, 8, server.Port());
     if (std::size_t const at = url.find("FREEPORT"); at != std::string::npos)
         url.replace(at, 8, std::to_string(FreePort()));
     IO::IURIFilePtr const file = FileAt(url);
@@ -233,7 +235,7 @@ Unreachable const kUnreachable[] = {
     {"NobodyListens", "http://127.0.0.1:FREEPORT/", 35, "35 111"},
     {"NoSuchHost", "http://nobody.invalid/", 35, "35 113"},
     {"NameNotInTheCertificate", "https://localhost:TLSPORT/plain/text", 35, "35 129"},
-    {"TLSWithoutTLS", "https://127.0.0.1:FREEPORT/", 35, "35 111"},
+    {"TLSWithoutTLS", "https://127.0.0.1:HTTPPORT/plain/text", 35, "35 71"},
     {"UserInTheName", "http://ada:secret@127.0.0.1/", 13, ""},
     {"NoHost", "http:///plain/text", 13, ""},
 };
@@ -260,13 +262,6 @@ TEST_F(HttpTest, ACertificateThatNobodyVouchesForIsRejected)
     unsetenv(HTTP::kCAFileVariable);
     EXPECT_FALSE(FileAt(server.Https("/plain/text"))->Exists());
     EXPECT_EQ(reporter->text, "35 129");
-    EXPECT_EQ(log.Take().size(), 1u);
-}
-
-TEST_F(HttpTest, AnAnswerWithoutTLSIsRejected)
-{
-    EXPECT_FALSE(FileAt("https" + server.Http("/plain/text").substr(4))->Exists());
-    EXPECT_EQ(reporter->text, "35 71");
     EXPECT_EQ(log.Take().size(), 1u);
 }
 
